@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,6 +258,42 @@ TEST(WritableGuard, LiftsAndRestoresWritePermission) {
   struct stat st{};
   stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// Reading a file for its tags leaves its access time as it was. A file of
+// another user may not be opened so: it is opened all the same, and so is
+// every file after it (that case comes last, as it turns the first off).
+TEST(FileHandle, ReadingLeavesTheAccessTimeAndOpensAnotherUsersFileAllTheSame) {
+  TempDir dir;
+  const std::string path = dir / "a.mp3";
+  WriteFile(path, "ID3");
+  chmod(dir.path().c_str(), 0755);
+  chmod(path.c_str(), 0644);
+  // An access time older than the change time: a plain read would set it.
+  const timespec times[2] = {{1000, 0}, {0, UTIME_NOW}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  for (const bool forChange : {false, true}) {
+    std::error_code ec;
+    bool writable = false;
+    FileHandle file = forChange ? FileHandle::OpenReadForChange(path, ec, writable)
+                                : FileHandle::OpenRead(path, ec);
+    ASSERT_FALSE(ec);
+    std::string bytes;
+    ASSERT_FALSE(ReadAt(file.fd(), 0, 3, bytes));
+  }
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000);
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to read as another user";
+  ASSERT_EQ(seteuid(65534), 0);
+  std::error_code ec;
+  FileHandle other = FileHandle::OpenRead(path, ec);
+  FileHandle again = FileHandle::OpenRead(path, ec);
+  (void)!seteuid(0);
+  EXPECT_FALSE(ec);
+  EXPECT_GE(other.fd(), 0);
+  EXPECT_GE(again.fd(), 0);
 }
 
 // The new content keeps the file's mode, whether the temporary file got it

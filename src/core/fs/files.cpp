@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -139,10 +140,26 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 }
 
 namespace {
+// Reading a file's tags is no use of the file that its access time should
+// record, and each such update is one more write of the file's inode: files
+// are opened without it. Only the owner may ask for that; the first file
+// that refuses turns it off for the rest of the run.
+std::atomic<bool> accessTimeLeftAlone{true};
+
+int OpenFdLeavingAccessTime(const std::string& path, int flags) {
+  const bool leaveAlone = accessTimeLeftAlone.load(std::memory_order_relaxed);
+  const int fd = Sys().open(path.c_str(), flags | (leaveAlone ? O_NOATIME : 0), 0);
+  if (fd >= 0 || errno != EPERM || !leaveAlone) return fd;
+  accessTimeLeftAlone.store(false, std::memory_order_relaxed);
+  return Sys().open(path.c_str(), flags, 0);
+}
+
 // O_NONBLOCK keeps a FIFO that slipped through from hanging the open; the
 // flag does nothing for regular files.
 int OpenFd(const std::string& path, int flags, std::error_code& ec) {
-  const int fd = Sys().open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0);
+  flags |= O_CLOEXEC | O_NONBLOCK;
+  const int fd = (flags & O_PATH) != 0 ? Sys().open(path.c_str(), flags, 0)
+                                       : OpenFdLeavingAccessTime(path, flags);
   ec = fd < 0 ? LastError() : std::error_code{};
   return fd;
 }
