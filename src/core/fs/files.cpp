@@ -191,6 +191,13 @@ std::error_code RemoveFile(const std::string& path) {
 }
 
 std::int64_t FileHandle::Size(std::error_code& ec) const {
+  // The offset of the end is the cheaper question, and as fresh as the
+  // size: a share answers both from the same attributes. A file without
+  // one (a pipe) is asked for its size.
+  if (const off_t end = lseek(fd_, 0, SEEK_END); end >= 0) {
+    ec.clear();
+    return static_cast<std::int64_t>(end);
+  }
   struct statx st{};
   if (statx(fd_, "", AT_EMPTY_PATH, STATX_SIZE, &st) != 0) {
     ec = LastError();

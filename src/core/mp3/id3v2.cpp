@@ -185,7 +185,16 @@ class TagBytesFile : public TagLib::File {
   bool save() override { return false; }
 };
 
-std::u32string FromTagLib(const TagLib::String& text) { return DecodeUtf8(text.to8Bit(true)); }
+// TagLib holds a text as UTF-16 code units, one to a wchar_t: they are the
+// characters themselves unless two of them make one.
+std::u32string FromTagLib(const TagLib::String& text) {
+  const auto paired = [](wchar_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+  if (std::any_of(text.begin(), text.end(), paired)) return DecodeUtf8(text.to8Bit(true));
+  std::u32string characters(text.size(), U'\0');
+  std::transform(text.begin(), text.end(), characters.begin(),
+                 [](wchar_t unit) { return static_cast<char32_t>(unit); });
+  return characters;
+}
 
 TagLib::String ToTagLib(std::u32string_view text) {
   return TagLib::String(EncodeUtf8(text), TagLib::String::UTF8);
@@ -295,6 +304,15 @@ class TextFields : public TagLib::ID3v2::TextIdentificationFrame {
   using TextIdentificationFrame::renderFields;
 };
 
+// The frame of `field`, made once per thread: making and unmaking one
+// costs more than reading or rendering a short text with it.
+TextFields& FieldsOf(Id3v2Field field) {
+  thread_local std::array<std::unique_ptr<TextFields>, kId3v2FieldCount> frames;
+  std::unique_ptr<TextFields>& frame = frames[static_cast<std::size_t>(field)];
+  if (!frame) frame = std::make_unique<TextFields>(field, TagLib::String::Latin1);
+  return *frame;
+}
+
 class CommentFields : public TagLib::ID3v2::CommentsFrame {
  public:
   explicit CommentFields(TagLib::String::Type encoding) : CommentsFrame(encoding) {}
@@ -307,7 +325,9 @@ class CommentFields : public TagLib::ID3v2::CommentsFrame {
 std::optional<std::u32string> OwnFrameText(int version, Id3v2Field field,
                                            const RawFrame& frame) {
   if (version >= 3 && Byte(frame.bytes, 9) != 0) return std::nullopt;
-  TextFields parsed(field, TagLib::String::Latin1);
+  // TagLib leaves a frame too short to hold a text as it was.
+  if (frame.body.size() < 2) return std::u32string();
+  TextFields& parsed = FieldsOf(field);
   parsed.parseFields(
       TagLib::ByteVector(frame.body.data(), static_cast<unsigned int>(frame.body.size())));
   return FromTagLib(parsed.toString());
@@ -362,7 +382,8 @@ std::string FrameBody(Id3v2Field field, std::u32string_view text, std::uint8_t e
     frame.setText(ToTagLib(text));
     rendered = frame.renderFields();
   } else {
-    TextFields frame(field, TagLibType(encoding));
+    TextFields& frame = FieldsOf(field);
+    frame.setTextEncoding(TagLibType(encoding));
     frame.setText(ToTagLib(text));
     rendered = frame.renderFields();
   }
