@@ -508,7 +508,7 @@ bool FillAction(const PlanStep& step, JournalAction& action) {
     case StepKind::Refuse:
     case StepKind::WalkFailure: return false;
   }
-  action.path = JoinPath(step.directory, step.name);
+  JoinPathInto(action.path, step.directory, step.name);
   return true;
 }
 
@@ -702,7 +702,8 @@ class BatchBook {
   // tag write after a tag that could not be appended) is skipped without a
   // second message.
   bool Skips(const PlanStep& step) const {
-    return ChangesContent(step) && failedFiles_.contains(JoinPath(step.directory, step.name));
+    return !failedFiles_.empty() && ChangesContent(step) &&
+           failedFiles_.contains(JoinPath(step.directory, step.name));
   }
   void Finished(const PlanStep& step, const StepOutcome& outcome) {
     if (!outcome.performed && ChangesContent(step)) {

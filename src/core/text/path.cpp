@@ -6,11 +6,16 @@ namespace sonavex {
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path;
+  JoinPathInto(path, directory, name);
+  return path;
+}
+
+void JoinPathInto(std::string& path, std::string_view directory, std::string_view name) {
+  path.clear();
   path.reserve(directory.size() + 1 + name.size());
   path.append(directory);
   if (path.empty() || path.back() != '/') path.push_back('/');
   path.append(name);
-  return path;
 }
 
 std::size_t LastSlash(std::string_view path) {

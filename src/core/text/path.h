@@ -9,6 +9,8 @@ namespace sonavex {
 // directory + "/" + name; a directory that already ends in "/" (the root)
 // gets no second one.
 std::string JoinPath(std::string_view directory, std::string_view name);
+// The same into `path`, whose room is kept for the next path.
+void JoinPathInto(std::string& path, std::string_view directory, std::string_view name);
 
 // Where the last "/" of `path` is, std::string_view::npos when it has none.
 // Found with a search of several bytes at a time: a batch asks it of every
