@@ -210,9 +210,12 @@ class StepRunner {
   // (another program put a new file in its place): that one is opened. Its
   // size is what this system knows: its changes through this system are all
   // known, and asking a share again would cost a round trip.
-  FileHandle OpenForChange(const std::string& path, std::optional<WritableGuard>& guard,
-                           std::error_code& ec, std::int64_t* size = nullptr) {
-    if (FileHandle kept = handedOn_->Take(path); kept.valid()) {
+  FileHandle OpenForChange(const PlanStep& step, const std::string& path,
+                           std::optional<WritableGuard>& guard, std::error_code& ec,
+                           std::int64_t* size = nullptr) {
+    FileHandle kept = step.keptFile != kNotKept ? handedOn_->Take(step.keptFile)
+                                                : handedOn_->Take(path);
+    if (kept.valid()) {
       const FileHandle::Known known = kept.KnownState(ec);
       if (size != nullptr) *size = known.size;
       if (ec || known.linked) return kept;
@@ -230,10 +233,14 @@ class StepRunner {
   // Closes a changed file, or hands it on to the next step when this one
   // may (a write-protected file is closed, so that its protection is put
   // back at once).
-  std::error_code CloseOrHandOn(const std::string& path, FileHandle& file,
+  std::error_code CloseOrHandOn(const PlanStep& step, const std::string& path, FileHandle& file,
                                 const std::optional<WritableGuard>& guard, bool handOn) {
     if (!handOn || guard) return file.Close();
-    handedOn_->Put(path, file);
+    if (step.keptFile != kNotKept) {
+      handedOn_->Put(step.keptFile, file);
+    } else {
+      handedOn_->Put(path, file);
+    }
     return {};
   }
 
@@ -243,13 +250,14 @@ class StepRunner {
     std::optional<WritableGuard> guard;
     std::error_code ec;
     std::int64_t size = 0;
-    FileHandle file = OpenForChange(path, guard, ec, &size);
+    FileHandle file = OpenForChange(step, path, guard, ec, &size);
     const std::int64_t start = size - static_cast<std::int64_t>(kTagSize);
     std::string tail;
     if (!ec && start >= 0) ec = ReadAt(file.fd(), start, kTagSize, tail);
     if (ec) return Failed(step, ec);
     if (tail != write.before || write.after.size() != kTagSize) return Changed(step);
-    if ((ec = WriteAt(file.fd(), start, write.after)) || (ec = CloseOrHandOn(path, file, guard, handOn)) ||
+    if ((ec = WriteAt(file.fd(), start, write.after)) ||
+        (ec = CloseOrHandOn(step, path, file, guard, handOn)) ||
         (guard && (ec = guard->Restore()))) {
       RestoreEnd(path, size, write.before);  // a tag never stays half written
       return Failed(step, ec);
@@ -266,7 +274,7 @@ class StepRunner {
     std::optional<WritableGuard> guard;
     std::error_code ec;
     std::int64_t size = 0;
-    FileHandle file = OpenForChange(path, guard, ec, &size);
+    FileHandle file = OpenForChange(step, path, guard, ec, &size);
     const std::int64_t start = size - static_cast<std::int64_t>(kTagSize);
     std::string tail;
     if (!ec && start >= 0) ec = ReadAt(file.fd(), start, kTagSize, tail);
@@ -275,7 +283,7 @@ class StepRunner {
     const std::string appended =
         options.appendedTag != nullptr ? *options.appendedTag : EmptyTag();
     if ((ec = WriteAt(file.fd(), size, appended)) ||
-        (ec = CloseOrHandOn(path, file, guard, options.handOn)) ||
+        (ec = CloseOrHandOn(step, path, file, guard, options.handOn)) ||
         (guard && (ec = guard->Restore()))) {
       RestoreEnd(path, size, {});
       return Failed(step, ec);
@@ -289,13 +297,14 @@ class StepRunner {
     std::optional<WritableGuard> guard;
     std::error_code ec;
     std::int64_t size = 0;
-    FileHandle file = OpenForChange(path, guard, ec, &size);
+    FileHandle file = OpenForChange(step, path, guard, ec, &size);
     const bool appended = size == sizeBefore + static_cast<std::int64_t>(kTagSize);
     std::string tail;
     if (!ec && appended) ec = ReadAt(file.fd(), sizeBefore, kTagSize, tail);
     if (ec) return Failed(step, ec);
     if (!appended || tail != EmptyTag()) return Changed(step);
-    if ((ec = TruncateAt(file.fd(), sizeBefore)) || (ec = CloseOrHandOn(path, file, guard, handOn)) ||
+    if ((ec = TruncateAt(file.fd(), sizeBefore)) ||
+        (ec = CloseOrHandOn(step, path, file, guard, handOn)) ||
         (guard && (ec = guard->Restore()))) {
       RestoreEnd(path, size, tail);
       return Failed(step, ec);
@@ -372,7 +381,7 @@ class StepRunner {
     const std::string path = JoinPath(step.directory, step.name);
     std::optional<WritableGuard> guard;
     std::error_code ec;
-    FileHandle file = OpenForChange(path, guard, ec);
+    FileHandle file = OpenForChange(step, path, guard, ec);
     std::string head;
     if (!ec) ec = ReadAt(file.fd(), 0, write.before.size(), head);
     if (ec) return Failed(step, ec);
@@ -390,7 +399,8 @@ class StepRunner {
     }
     const ByteChange change = ChangedPart(write);
     if ((ec = WriteAt(file.fd(), change.offset, change.after)) ||
-        (ec = CloseOrHandOn(path, file, guard, handOn)) || (guard && (ec = guard->Restore()))) {
+        (ec = CloseOrHandOn(step, path, file, guard, handOn)) ||
+        (guard && (ec = guard->Restore()))) {
       RestoreAt(path, change.offset, change.before);
       return Failed(step, ec);
     }

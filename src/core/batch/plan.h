@@ -189,6 +189,10 @@ struct PlanStep {
   // executor never relies on it: it performs the step and reports what
   // really happens.
   std::u32string foreseen{};
+  // The number under which the plan's keptFiles hold the file open for this
+  // step (kNotKept: the file is opened by its path, or taken from those
+  // kept under it).
+  std::uint32_t keptFile = kNotKept;
 };
 
 inline StepKind Kind(const PlanStep& step) { return static_cast<StepKind>(step.change.index()); }

@@ -374,8 +374,11 @@ void KeepForChange(ReadItem& item, std::size_t firstStep, std::size_t limit, Pla
            kind == StepKind::Id3v2Write;
   };
   const auto first = plan.steps.begin() + static_cast<std::ptrdiff_t>(firstStep);
-  if (std::any_of(first, plan.steps.end(), changes)) {
-    plan.keptFiles->Put(JoinPath(item.directory, item.name), item.read.open, limit);
+  if (std::none_of(first, plan.steps.end(), changes)) return;
+  const std::uint32_t kept = plan.keptFiles->Keep(item.read.open, limit);
+  if (kept == kNotKept) return;
+  for (auto step = first; step != plan.steps.end(); ++step) {
+    if (changes(*step)) step->keptFile = kept;
   }
 }
 

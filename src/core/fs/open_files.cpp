@@ -7,9 +7,26 @@
 
 namespace sonavex {
 
+std::uint32_t OpenFiles::Keep(FileHandle& file, std::size_t limit) {
+  const std::lock_guard lock(mutex_);
+  if (files_.size() + numbered_.size() >= std::min<std::size_t>(limit, kNotKept)) return kNotKept;
+  numbered_.push_back(std::move(file));
+  return static_cast<std::uint32_t>(numbered_.size() - 1);
+}
+
+FileHandle OpenFiles::Take(std::uint32_t number) {
+  const std::lock_guard lock(mutex_);
+  return number < numbered_.size() ? std::move(numbered_[number]) : FileHandle();
+}
+
+void OpenFiles::Put(std::uint32_t number, FileHandle& file) {
+  const std::lock_guard lock(mutex_);
+  if (number < numbered_.size()) numbered_[number] = std::move(file);
+}
+
 bool OpenFiles::Put(const std::string& path, FileHandle& file, std::size_t limit) {
   const std::lock_guard lock(mutex_);
-  if (files_.size() >= limit && !files_.contains(path)) return false;
+  if (files_.size() + numbered_.size() >= limit && !files_.contains(path)) return false;
   files_.insert_or_assign(path, std::move(file));
   return true;
 }
@@ -26,6 +43,7 @@ FileHandle OpenFiles::Take(const std::string& path) {
 void OpenFiles::CloseAll() {
   const std::lock_guard lock(mutex_);
   files_.clear();
+  numbered_.clear();
 }
 
 namespace {
