@@ -210,16 +210,18 @@ class StepRunner {
   // (another program put a new file in its place): that one is opened. Its
   // size is what this system knows: its changes through this system are all
   // known, and asking a share again would cost a round trip.
-  FileHandle OpenForChange(const PlanStep& step, const std::string& path,
-                           std::optional<WritableGuard>& guard, std::error_code& ec,
-                           std::int64_t* size = nullptr) {
-    FileHandle kept = step.keptFile != kNotKept ? handedOn_->Take(step.keptFile)
-                                                : handedOn_->Take(path);
-    if (kept.valid()) {
+  // A file kept under a number needs no path on its way to the change.
+  FileHandle OpenForChange(const PlanStep& step, std::optional<WritableGuard>& guard,
+                           std::error_code& ec, std::int64_t* size = nullptr) {
+    const bool numbered = step.keptFile != kNotKept;
+    std::string path = numbered ? std::string() : JoinPath(step.directory, step.name);
+    if (FileHandle kept = numbered ? handedOn_->Take(step.keptFile) : handedOn_->Take(path);
+        kept.valid()) {
       const FileHandle::Known known = kept.KnownState(ec);
       if (size != nullptr) *size = known.size;
       if (ec || known.linked) return kept;
     }
+    if (numbered) path = JoinPath(step.directory, step.name);
     FileHandle file = OpenReadWrite(path, ec);
     if (ec == std::errc::permission_denied) {
       guard.emplace(path);  // its own failure shows up in the open below
@@ -233,33 +235,36 @@ class StepRunner {
   // Closes a changed file, or hands it on to the next step when this one
   // may (a write-protected file is closed, so that its protection is put
   // back at once).
-  std::error_code CloseOrHandOn(const PlanStep& step, const std::string& path, FileHandle& file,
+  std::error_code CloseOrHandOn(const PlanStep& step, FileHandle& file,
                                 const std::optional<WritableGuard>& guard, bool handOn) {
     if (!handOn || guard) return file.Close();
     if (step.keptFile != kNotKept) {
       handedOn_->Put(step.keptFile, file);
     } else {
-      handedOn_->Put(path, file);
+      handedOn_->Put(JoinPath(step.directory, step.name), file);
     }
     return {};
   }
 
   StepOutcome TagWrite(const PlanStep& step, bool handOn) {
     const steps::TagWrite& write = As<steps::TagWrite>(step);
-    const std::string path = JoinPath(step.directory, step.name);
     std::optional<WritableGuard> guard;
     std::error_code ec;
     std::int64_t size = 0;
-    FileHandle file = OpenForChange(step, path, guard, ec, &size);
+    FileHandle file = OpenForChange(step, guard, ec, &size);
     const std::int64_t start = size - static_cast<std::int64_t>(kTagSize);
-    std::string tail;
-    if (!ec && start >= 0) ec = ReadAt(file.fd(), start, kTagSize, tail);
+    char tail[kTagSize];
+    std::size_t read = 0;
+    if (!ec && start >= 0) ec = ReadAt(file.fd(), start, tail, kTagSize, read);
     if (ec) return Failed(step, ec);
-    if (tail != write.before || write.after.size() != kTagSize) return Changed(step);
+    if (std::string_view(tail, read) != write.before || write.after.size() != kTagSize) {
+      return Changed(step);
+    }
     if ((ec = WriteAt(file.fd(), start, write.after)) ||
-        (ec = CloseOrHandOn(step, path, file, guard, handOn)) ||
+        (ec = CloseOrHandOn(step, file, guard, handOn)) ||
         (guard && (ec = guard->Restore()))) {
-      RestoreEnd(path, size, write.before);  // a tag never stays half written
+      // A tag never stays half written.
+      RestoreEnd(JoinPath(step.directory, step.name), size, write.before);
       return Failed(step, ec);
     }
     return Done();
@@ -270,11 +275,10 @@ class StepRunner {
   // keep the tag either.
   StepOutcome TagAppend(const PlanStep& step, TagStepOptions options) {
     const std::int64_t sizeBefore = As<steps::TagAppend>(step).sizeBefore;
-    const std::string path = JoinPath(step.directory, step.name);
     std::optional<WritableGuard> guard;
     std::error_code ec;
     std::int64_t size = 0;
-    FileHandle file = OpenForChange(step, path, guard, ec, &size);
+    FileHandle file = OpenForChange(step, guard, ec, &size);
     const std::int64_t start = size - static_cast<std::int64_t>(kTagSize);
     std::string tail;
     if (!ec && start >= 0) ec = ReadAt(file.fd(), start, kTagSize, tail);
@@ -283,9 +287,9 @@ class StepRunner {
     const std::string appended =
         options.appendedTag != nullptr ? *options.appendedTag : EmptyTag();
     if ((ec = WriteAt(file.fd(), size, appended)) ||
-        (ec = CloseOrHandOn(step, path, file, guard, options.handOn)) ||
+        (ec = CloseOrHandOn(step, file, guard, options.handOn)) ||
         (guard && (ec = guard->Restore()))) {
-      RestoreEnd(path, size, {});
+      RestoreEnd(JoinPath(step.directory, step.name), size, {});
       return Failed(step, ec);
     }
     return Done();
@@ -293,20 +297,19 @@ class StepRunner {
 
   StepOutcome TagRemove(const PlanStep& step, bool handOn) {
     const std::int64_t sizeBefore = As<steps::TagRemove>(step).sizeBefore;
-    const std::string path = JoinPath(step.directory, step.name);
     std::optional<WritableGuard> guard;
     std::error_code ec;
     std::int64_t size = 0;
-    FileHandle file = OpenForChange(step, path, guard, ec, &size);
+    FileHandle file = OpenForChange(step, guard, ec, &size);
     const bool appended = size == sizeBefore + static_cast<std::int64_t>(kTagSize);
     std::string tail;
     if (!ec && appended) ec = ReadAt(file.fd(), sizeBefore, kTagSize, tail);
     if (ec) return Failed(step, ec);
     if (!appended || tail != EmptyTag()) return Changed(step);
     if ((ec = TruncateAt(file.fd(), sizeBefore)) ||
-        (ec = CloseOrHandOn(step, path, file, guard, handOn)) ||
+        (ec = CloseOrHandOn(step, file, guard, handOn)) ||
         (guard && (ec = guard->Restore()))) {
-      RestoreEnd(path, size, tail);
+      RestoreEnd(JoinPath(step.directory, step.name), size, tail);
       return Failed(step, ec);
     }
     return Done();
@@ -381,7 +384,7 @@ class StepRunner {
     const std::string path = JoinPath(step.directory, step.name);
     std::optional<WritableGuard> guard;
     std::error_code ec;
-    FileHandle file = OpenForChange(step, path, guard, ec);
+    FileHandle file = OpenForChange(step, guard, ec);
     std::string head;
     if (!ec) ec = ReadAt(file.fd(), 0, write.before.size(), head);
     if (ec) return Failed(step, ec);
@@ -399,7 +402,7 @@ class StepRunner {
     }
     const ByteChange change = ChangedPart(write);
     if ((ec = WriteAt(file.fd(), change.offset, change.after)) ||
-        (ec = CloseOrHandOn(step, path, file, guard, handOn)) ||
+        (ec = CloseOrHandOn(step, file, guard, handOn)) ||
         (guard && (ec = guard->Restore()))) {
       RestoreAt(path, change.offset, change.before);
       return Failed(step, ec);
