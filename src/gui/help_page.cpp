@@ -19,17 +19,25 @@ QString HelpPagePath(const QString& programDirectory) {
   return QDir::cleanPath(programDirectory + QStringLiteral("/" SONAVEX_HELP_FROM_BIN "/hilfe.html"));
 }
 
+namespace {
+// `lead`, a line break and the page's path.
+std::u32string PageMessage(std::u32string_view lead, const QString& path) {
+  std::u32string text(lead);
+  text += kBreak;
+  text += ToU32(path);
+  return text;
+}
+}  // namespace
+
 void OpenHelpPage(Reporter& reporter) {
   const QString path = HelpPagePath(QCoreApplication::applicationDirPath());
   if (!QFileInfo(path).isFile()) {
-    reporter.Report(MessageKind::Error, U"Die Hilfeseite fehlt:" + std::u32string(kBreak) +
-                                            ToU32(path));
+    reporter.Report(MessageKind::Error, PageMessage(U"Die Hilfeseite fehlt:", path));
     return;
   }
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
     reporter.Report(MessageKind::Error,
-                    U"Kein Programm kann die Hilfeseite anzeigen:" + std::u32string(kBreak) +
-                        ToU32(path));
+                    PageMessage(U"Kein Programm kann die Hilfeseite anzeigen:", path));
   }
 }
 
