@@ -4,6 +4,9 @@
 # the playlist lines that do not resolve afterwards (must be 0), checks that
 # the way back gives every playlist byte for byte, and times the batch there
 # and back with and without the playlists (pairbench, A = with, B = without).
+# Then the floor of the playlists' part: the batch without playlists plus
+# bench/floor_playlists.c (the lists' old contents made durable, each list
+# rewritten whole through a synced temporary file), against the batch alone.
 #
 #   bench/playlists_yardstick.sh CLI [RUNS]   CLI: an optimised mp3sonavex-cli
 #
@@ -38,4 +41,11 @@ eval "$run X ' -- ' ' - ' --playlists '$W/playlists'"
 diff -r "$W/playlists.orig" "$W/playlists" >/dev/null && echo "back: every playlist byte for byte"
 python3 "$tools/pairbench.py" -n "$RUNS" -w 1 \
   "$run X ' - ' ' -- ' --playlists '$W/playlists' && $run X ' -- ' ' - ' --playlists '$W/playlists'" \
+  "$run X ' - ' ' -- ' --no-playlists && $run X ' -- ' ' - ' --no-playlists"
+
+gcc -O2 -pthread -o "$W/floor_playlists" "$(dirname "$0")/floor_playlists.c"
+floor="rm -f '$W/floor.journal' && '$W/floor_playlists' '$W/playlists' '$W/floor.journal'"
+echo "== the floor: A = batch without playlists + floor_playlists, B = batch without playlists"
+python3 "$tools/pairbench.py" -n "$RUNS" -w 1 \
+  "$run X ' - ' ' -- ' --no-playlists && $floor && $run X ' -- ' ' - ' --no-playlists && $floor" \
   "$run X ' - ' ' -- ' --no-playlists && $run X ' -- ' ' - ' --no-playlists"
